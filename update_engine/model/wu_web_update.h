@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "update_engine/model/wu_host.h"
@@ -124,6 +126,10 @@ class TwuWebUpdate {
   // Transfer of one address into a file or into FInfo.
   void HTTPDownload(const Text& URL, const Text& UserName, const Text& Password, bool NeedContentLength,
                     bool ToFile, const Text& FileName);
+  // Fetches a small resource (the update file's signature) through the same HTTP layer and the
+  // same host, port and credential rules as HTTPDownload, raising no event and changing no field.
+  // Nothing when it cannot be fetched in full or grows past MaxBytes.
+  std::optional<std::string> FetchBytes(const Text& URL, std::size_t MaxBytes);
   // Information page: read, follow redirections, take the tags.
   void GetInfo();
   void ParseInfo();
@@ -132,7 +138,7 @@ class TwuWebUpdate {
   bool IsNewVersion();
   // Target file, download.
   void DownloadUpdate();
-  // Authenticity check and start of the downloaded file.
+  // Verifies the downloaded file's signature and starts it, then asks the host to terminate.
   void RunUpdate();
 
   std::shared_ptr<TwuHost> FHost;
