@@ -15,6 +15,14 @@
 
 namespace wu {
 
+namespace platform {
+class HttpRequest;
+class OutputFile;
+}  // namespace platform
+namespace transfer {
+struct InternetHandles;
+}  // namespace transfer
+
 class TwuWebUpdate {
  public:
   // A null host stands for a headless one.
@@ -130,6 +138,14 @@ class TwuWebUpdate {
   // same host, port and credential rules as HTTPDownload, raising no event and changing no field.
   // Nothing when it cannot be fetched in full or grows past MaxBytes.
   std::optional<std::string> FetchBytes(const Text& URL, std::size_t MaxBytes);
+  // Splits URL (the host of ProductInfo.URL when it names none), opens the handles and sends
+  // the GET request; shared by HTTPDownload and FetchBytes.
+  void SendTransferRequest(const Text& URL, const Text& UserName, const Text& Password,
+                           transfer::InternetHandles& Handles);
+  // How reading the body ended.
+  enum class BodyEnd { kEnded, kAborted, kTooLarge };
+  // The block loop of HTTPDownload: into File when given, otherwise into Page.
+  BodyEnd ReceiveBody(platform::HttpRequest& Request, platform::OutputFile* File, std::string& Page);
   // Information page: read, follow redirections, take the tags.
   void GetInfo();
   void ParseInfo();
