@@ -215,16 +215,18 @@ std::size_t CurlRequest::OnHeader(char* data, std::size_t size, std::size_t coun
 }
 
 // Every response (an authentication challenge, an interim one) starts with its status line;
-// only the headers of the last one count.
+// only the headers of the last one count, and only once its head is complete.
 void CurlRequest::TakeHeader(std::string_view line) {
   constexpr std::string_view kContentLength = "content-length:";
   if (line.starts_with("HTTP/")) {
     content_length_.reset();
+    pending_length_.reset();
     headers_done_ = false;
   } else if (TrimBlanks(line).empty()) {
+    content_length_ = pending_length_;
     headers_done_ = true;
-  } else if (!content_length_ && StartsWithNoCase(line, kContentLength)) {
-    content_length_.emplace(TrimBlanks(line.substr(kContentLength.size())));
+  } else if (!pending_length_ && StartsWithNoCase(line, kContentLength)) {
+    pending_length_.emplace(TrimBlanks(line.substr(kContentLength.size())));
   }
 }
 

@@ -41,7 +41,8 @@ class CurlRequest : public HttpRequest {
   // Starts the request and waits until the body begins or the transfer has ended. False when
   // no response headers arrived.
   bool Send();
-  // The first Content-Length header of the final response, as sent; none when missing.
+  // The first Content-Length header of the final response, as sent; none when missing or when
+  // the response head never ended.
   const std::optional<std::string>& ContentLength() const { return content_length_; }
   // Up to Count body bytes into Out; Got = 0 at the end of the body. False when the body ended
   // through an error (dropped connection, stall, never sent).
@@ -78,7 +79,8 @@ class CurlRequest : public HttpRequest {
   bool body_started_ = false;
   Clock::time_point last_byte_;
   Clock::time_point wait_start_;
-  std::optional<std::string> content_length_;
+  std::optional<std::string> content_length_;  // of a complete head
+  std::optional<std::string> pending_length_;  // of the head being received
   std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0;
   std::size_t end_ = 0;

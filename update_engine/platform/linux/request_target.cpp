@@ -37,7 +37,7 @@ bool IsPathChar(char c) {
 
 // Appends Text, percent-encoding what may not stand in the part; "?" is allowed in a query.
 void AppendEncoded(std::string& out, std::string_view text, bool query) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char kHex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     const bool escape = c == '%' && i + 2 < text.size() && IsHexDigit(text[i + 1]) && IsHexDigit(text[i + 2]);
