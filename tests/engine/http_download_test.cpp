@@ -1,12 +1,11 @@
 // The transfer's course in detail: blocks and events, the Content-Length forms, the port, the
 // files it cannot write, errors from handlers, page text, the page limit and stalls.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
-#include <csignal>
 #include <stdexcept>
 
+#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/scoped_http_limits.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -110,15 +109,10 @@ TEST_F(HttpDownload, AFileThatCannotBeCreatedOrWrittenEndsWithoutEvent) {
   std::filesystem::remove(target_path());
 
   // The process may not grow a file past 1000 bytes: writing the rest fails.
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  Download("/file.exe");
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    const ScopedFileSizeLimit limit(1000);
+    Download("/file.exe");
+  }
   EXPECT_FALSE(component.DownloadResult());
   EXPECT_EQ(events.errors, 0);
   EXPECT_EQ(TargetContents(), PatternBytes(1000));
@@ -247,7 +241,7 @@ TEST_F(HttpDownload, APageLargerThan16MiBFailsLikeAnUnreachableServer) {
   server.Route("/big.exe", Response::Pattern(kLimit + 4096));
   Download("/big.exe");
   EXPECT_TRUE(component.DownloadResult());
-  EXPECT_EQ(std::filesystem::file_size(target_path()), kLimit + 4096);
+  EXPECT_TRUE(TargetContents() == PatternBytes(kLimit + 4096));  // (not printed when it differs)
 }
 
 TEST_F(HttpDownload, AServerThatFallsSilentEndsTheTransferLikeADroppedConnection) {

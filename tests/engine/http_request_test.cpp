@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_http_limits.h"
 #include "tests/support/transfer_fixture.h"
 
@@ -124,30 +124,6 @@ TEST_F(HttpRequestBytes, CredentialsAreOfferedOnlyWhenTheServerAsksAndAUserNameI
     }
   }
 }
-
-// Sets an environment variable for one test and restores it afterwards.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value != nullptr) {
-      ::setenv(name, value, 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
 
 TEST_F(HttpRequestBytes, TheProxyComesFromTheEnvironment) {
   const std::string proxy = "http://127.0.0.1:" + std::to_string(server.port());

@@ -1,13 +1,12 @@
 // The transfer's output file never follows or writes through what held its name before.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <system_error>
 
+#include "tests/support/scoped_file_size_limit.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/transfer_fixture.h"
 #include "update_engine/platform/file_system.h"
@@ -91,18 +90,13 @@ TEST(OutputFile, EveryFailureThrows) {
   EXPECT_FALSE(fs::exists(dir.path() / "a"));
 
   // A write that the file system refuses: the process may not grow a file past 1000 bytes.
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old_limit{};
-  ::getrlimit(RLIMIT_FSIZE, &old_limit);
-  rlimit small = old_limit;
-  small.rlim_cur = 1000;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const auto file = CreateOutputFile(FromUtf8((dir.path() / "limited").string()));
-  const std::string bytes(3000, 'x');
-  file->Write(bytes.data(), bytes.size());
-  EXPECT_THROW(file->Close(), std::system_error);
-  ::setrlimit(RLIMIT_FSIZE, &old_limit);
-  std::signal(SIGXFSZ, old_handler);
+  {
+    const wu::testing::ScopedFileSizeLimit limit(1000);
+    const auto file = CreateOutputFile(FromUtf8((dir.path() / "limited").string()));
+    const std::string bytes(3000, 'x');
+    file->Write(bytes.data(), bytes.size());
+    EXPECT_THROW(file->Close(), std::system_error);
+  }
   EXPECT_EQ(fs::file_size(dir.path() / "limited"), 1000u);
 }
 

@@ -11,6 +11,7 @@
 
 #include "tests/support/download_events.h"
 #include "tests/support/recording_host.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/test_http_server.h"
 #include "tests/support/wu_access.h"
@@ -43,6 +44,8 @@ class TransferFixture : public ::testing::Test {
   // Contents of the default output file; none when there is no such file.
   std::optional<std::string> TargetContents() const;
 
+  // A proxy configured on the machine must not stand between the tests and their server.
+  ScopedEnv no_proxy{"no_proxy", "127.0.0.1,localhost"};
   TestHttpServer server;
   ScopedTempDir folder;
   std::shared_ptr<RecordingHost> host;
