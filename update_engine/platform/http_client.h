@@ -47,8 +47,8 @@ std::unique_ptr<InternetConnection> InternetConnect(InternetSession& Session, co
 // Request for one HTTP/1.0 GET of Object (the path) with "Accept: */*", no Referer, and, with
 // Reload, nothing served from a cache.
 std::unique_ptr<HttpRequest> HttpOpenRequest(InternetConnection& Connection, const Text& Verb,
-                                             const Text& Object, const Text& Version, const Text& AcceptType,
-                                             bool Reload);
+                                             const Text& Object, const Text& Version,
+                                             const Text& AcceptType, bool Reload);
 
 // Sends the request and waits for the response headers. A host that does not resolve or cannot
 // be used as a host name, a refused connection or a failed send all show later as a missing
