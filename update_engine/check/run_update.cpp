@@ -25,13 +25,19 @@ bool MadeExecutable(platform::UpdateFile& file) {
 
 }  // namespace
 
-void TwuWebUpdate::RunUpdate() {
+authenticity::CheckedUpdateFile TwuWebUpdate::CheckDownloadedFile() {
   // Without a trusted key nothing can pass, so the signature is not even fetched.
   std::optional<std::string> signature;
   if (!FTrustedKeys.empty()) {
     signature = FetchBytes(authenticity::SignatureURL(FUpdateURL), authenticity::kMaxSignatureFileSize);
   }
-  authenticity::CheckedUpdateFile checked = authenticity::CheckUpdateFile(FFileName, signature, FTrustedKeys);
+  return authenticity::CheckUpdateFile(FFileName, signature, FTrustedKeys);
+}
+
+authenticity::Verdict TwuWebUpdate::VerifyDownloadedFile() { return CheckDownloadedFile().verdict; }
+
+void TwuWebUpdate::RunUpdate() {
+  authenticity::CheckedUpdateFile checked = CheckDownloadedFile();
 
   // The name must still lead to the file that was checked, or something else would run.
   const bool started = checked.verdict.valid && MadeExecutable(*checked.file) &&
