@@ -19,25 +19,17 @@ namespace wu::platform {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::AwaitFile;
 using testing::FixturePath;
 using testing::ReadFileBytes;
+using testing::RecordedArguments;
 using testing::ScopedTempDir;
+using testing::SplitAtNul;
 using testing::WriteFileBytes;
 
 Text Name(const fs::path& path) { return FromUtf8(path.string()); }
 
 std::intptr_t Open(const fs::path& file, const Text& parameters, const Text& directory = u"") {
   return ShellExecute(0, u"open", Name(file), parameters, directory, SW_SHOWNORMAL);
-}
-
-std::vector<std::string> NulSeparated(const std::string& bytes) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
-    items.push_back(bytes.substr(start, end - start));
-  }
-  return items;
 }
 
 // The recording test update, copied where a test can start it.
@@ -82,8 +74,7 @@ TEST(ShellStart, ParametersReachTheProgramLiterallyInASessionOfItsOwn) {
   EXPECT_GT(Open(script, FromUtf8(parameters)), 32);
   ::close(leaked);
 
-  ASSERT_TRUE(AwaitFile(script.string() + ".args")) << "the update did not run";
-  EXPECT_EQ(NulSeparated(ReadFileBytes(script.string() + ".args")),
+  EXPECT_EQ(RecordedArguments(script),
             (std::vector<std::string>{"/S", "two words", "say \"hi\"", ";", "$(touch", pwned + ")", "`touch",
                                       pwned + "`", "$HOME", "", "a;b|c&d"}));
   EXPECT_FALSE(fs::exists(pwned));
@@ -149,7 +140,7 @@ TEST(ShellStart, OtherFilesGoToTheDesktopsOpenerWithoutParameters) {
   fs::create_directory(dir.path() / "work");
 
   EXPECT_GT(Open(document, u"--flag 'x y' $(touch pwned)", Name(dir.path() / "work")), 32);
-  EXPECT_EQ(NulSeparated(ReadFileBytes(dir.path() / "opener.args")),
+  EXPECT_EQ(SplitAtNul(ReadFileBytes(dir.path() / "opener.args")),
             std::vector<std::string>{document.string()});
   EXPECT_EQ(ReadFileBytes(dir.path() / "opener.cwd"), (dir.path() / "work").string() + "\n");
 }

@@ -32,4 +32,19 @@ bool AwaitFile(const std::filesystem::path& path, std::chrono::seconds limit) {
   return true;
 }
 
+std::optional<std::vector<std::string>> RecordedArguments(const std::filesystem::path& script) {
+  const std::filesystem::path args = script.string() + ".args";
+  if (!AwaitFile(args)) return std::nullopt;
+  return SplitAtNul(ReadFileBytes(args));
+}
+
+std::vector<std::string> SplitAtNul(const std::string& bytes) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1) {
+    items.push_back(bytes.substr(start, end - start));
+  }
+  return items;
+}
+
 }  // namespace wu::testing
