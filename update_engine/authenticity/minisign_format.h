@@ -38,7 +38,7 @@ struct SignatureFile {
 template <typename T>
 using Parsed = std::variant<T, std::string>;
 
-// One public key line. Blanks and line ends around it are ignored; a "untrusted comment:"
+// One public key line. Blanks and line ends around it are ignored; an "untrusted comment:"
 // line is not a key.
 Parsed<PublicKey> ParsePublicKey(std::string_view line);
 
