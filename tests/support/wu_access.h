@@ -18,6 +18,7 @@ struct TwuWebUpdateAccess {
   static Text ExtractContent(const Text& line) { return TwuWebUpdate::ExtractContent(line); }
   static bool IsNewVersion(TwuWebUpdate& c) { return c.IsNewVersion(); }
   static void DownloadUpdate(TwuWebUpdate& c) { c.DownloadUpdate(); }
+  static void RunUpdate(TwuWebUpdate& c) { c.RunUpdate(); }
   static bool ShowUpdateInfo(TwuWebUpdate& c) { return c.ShowUpdateInfo(); }
   static Text GetTargetFileName(TwuWebUpdate& c) { return c.GetTargetFileName(); }
   static void SplitURL(TwuWebUpdate& c, const Text& url, Text& host, Text& path) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "update_engine/authenticity/update_file_check.h"
 #include "update_engine/model/wu_host.h"
 #include "update_engine/model/wu_settings.h"
 #include "update_engine/model/wu_types.h"
@@ -107,6 +108,10 @@ class TwuWebUpdate {
   std::int32_t FileSize() const { return FFileSize; }
   std::uint32_t DownloadedSize() const { return FDownloadedSize; }
   const TextLines& Info() const { return FInfo; }
+  // Checks the downloaded file (FileName) as the start does: its signature fetched from beside
+  // UpdateURL, against TrustedKeys. Starts nothing, raises no event; for tools that report on a
+  // download.
+  authenticity::Verdict VerifyDownloadedFile();
 
  protected:
   // Overridable operations, in slot order. The first eight raise one event each when it is
@@ -156,6 +161,8 @@ class TwuWebUpdate {
   void DownloadUpdate();
   // Verifies the downloaded file's signature and starts it, then asks the host to terminate.
   void RunUpdate();
+  // The downloaded file opened with the update file's guard, and its signature's verdict.
+  authenticity::CheckedUpdateFile CheckDownloadedFile();
 
   std::shared_ptr<TwuHost> FHost;
 
