@@ -17,7 +17,9 @@ struct TwuWebUpdateAccess {
   static void DownloadUpdate(TwuWebUpdate& c) { c.DownloadUpdate(); }
   static bool ShowUpdateInfo(TwuWebUpdate& c) { return c.ShowUpdateInfo(); }
   static Text GetTargetFileName(TwuWebUpdate& c) { return c.GetTargetFileName(); }
-  static void SplitURL(TwuWebUpdate& c, const Text& url, Text& host, Text& path) { c.SplitURL(url, host, path); }
+  static void SplitURL(TwuWebUpdate& c, const Text& url, Text& host, Text& path) {
+    c.SplitURL(url, host, path);
+  }
   static void DoDownload(TwuWebUpdate& c) { c.DoDownload(); }
   static void DoDownloadError(TwuWebUpdate& c) { c.DoDownloadError(); }
 
