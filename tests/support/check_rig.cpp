@@ -41,7 +41,9 @@ PageTags Tagged(std::string PageTags::*Field, std::string Value) {
 }
 
 CheckRig::CheckRig(std::string UpdateFile)
-    : host(std::make_shared<RecordingHost>(recorder)), component(host), update_file_(std::move(UpdateFile)) {
+    : host(std::make_shared<EventRecordingHost>(recorder)),
+      component(host),
+      update_file_(std::move(UpdateFile)) {
   ServePage(PageTags{});
   server.Route("/update.run", Response::Ok(update_file_));
   component.SetHTTPPort(server.port());

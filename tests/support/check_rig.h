@@ -52,7 +52,7 @@ class CheckRig {
   TestHttpServer server;
   ScopedTempDir dir;
   EventRecorder recorder;
-  std::shared_ptr<RecordingHost> host;
+  std::shared_ptr<EventRecordingHost> host;
   TwuWebUpdate component;
 
  private:

@@ -52,12 +52,12 @@ void EventRecorder::Attach(TwuWebUpdate& Component) {
   Component.SetOnCannotExecute([this](TwuWebUpdate&) { Record("OnCannotExecute"); });
 }
 
-void RecordingHost::Terminate() {
+void EventRecordingHost::Terminate() {
   TwuHeadlessHost::Terminate();
   recorder_.Record("Terminate");
 }
 
-std::unique_ptr<TwuInfoDialog> RecordingHost::CreateInfoDialog() {
+std::unique_ptr<TwuInfoDialog> EventRecordingHost::CreateInfoDialog() {
   if (dialog_result == mrNone) return TwuHeadlessHost::CreateInfoDialog();
   return std::make_unique<ScriptedDialog>(dialog_result);
 }

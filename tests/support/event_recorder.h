@@ -50,9 +50,9 @@ class ScriptedDialog : public TwuInfoDialog {
 
 // Headless host that records termination requests into an EventRecorder and, once given a
 // dialog result, makes a ScriptedDialog closing with it (without one it has no dialog).
-class RecordingHost : public TwuHeadlessHost {
+class EventRecordingHost : public TwuHeadlessHost {
  public:
-  explicit RecordingHost(EventRecorder& Recorder) : recorder_(Recorder) {}
+  explicit EventRecordingHost(EventRecorder& Recorder) : recorder_(Recorder) {}
   void Terminate() override;
   std::unique_ptr<TwuInfoDialog> CreateInfoDialog() override;
 
