@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/check_rig.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/minisign_fixtures.h"
 #include "tests/support/wu_access.h"
 #include "update_engine/text/utf.h"
 
@@ -18,6 +20,8 @@ namespace wu {
 namespace {
 
 using testing::CheckRig;
+using testing::FixturePath;
+using testing::Join;
 using testing::PageTags;
 using testing::ReadFileBytes;
 using testing::Response;
@@ -27,29 +31,40 @@ const std::vector<std::string> kPageRead = {"OnBeforeGetInfo", "$PAGE", "OnAfter
 const std::string kUpdateAvailable = "OnUpdateAvailable actual=1.0 new=2.0 canupdate=true";
 const std::string kBeforeShowInfo = "OnBeforeShowInfo showinfo=true checkforupdate=true";
 
-std::vector<std::string> Join(std::vector<std::string> head, const std::vector<std::string>& tail) {
-  head.insert(head.end(), tail.begin(), tail.end());
-  return head;
+// Run parameters that a shell would act on; the started program must receive them as words.
+const char kHostileParameters[] = "--flag ;echo $(touch PWNED) `touch PWNED2` 'quoted words' a\\ b $HOME";
+const std::vector<std::string> kHostileArguments = {"--flag",  ";echo",        "$(touch", "PWNED)", "`touch",
+                                                    "PWNED2`", "quoted words", "a b",     "$HOME"};
+
+// Serves the signed test script as the update file, with its signature beside it, and lets the
+// check start it, trusting the script's publisher.
+void ArrangeSignedUpdate(CheckRig& rig, TwuUpdateOptions options = {uoRunUpdate, uoTerminate}) {
+  rig.ServeUpdateFile(ReadFileBytes(FixturePath("minisign/update.sh")));
+  rig.server.Route("/update.run.minisig",
+                   Response::Ok(ReadFileBytes(FixturePath("minisign/update.sh.minisig"))));
+  rig.ServePage(Tagged(&PageTags::run_parameters, kHostileParameters));
+  rig.component.SetTrustedKeys({testing::FixtureKey("publisher")});
+  rig.component.SetOptions(options);
 }
+
+enum class Start { kNotAsked, kStarted, kNotStarted };
 
 struct Outcome {
   const char* name;
   std::function<void(CheckRig&)> arrange;
   std::vector<std::string> events;
   bool result;
+  Start start = Start::kNotAsked;
 };
+
+const std::vector<std::string> kDownloaded =
+    Join(kPageRead, {kUpdateAvailable, kBeforeShowInfo, "OnGetClientFileName file=$FILE",
+                     "OnBeforeDownload file=$FILE", "$BLOCKS", "OnAfterDownload file=$FILE"});
 
 TEST(CheckForAnUpdate, RaisesTheEventsOfEachOutcomeInOrder) {
   const Outcome outcomes[] = {
       {"page cannot be received",
-       [](CheckRig& rig) {
-         std::uint16_t closed_port = 0;
-         {
-           testing::TestHttpServer gone;
-           closed_port = gone.port();
-         }
-         rig.component.SetHTTPPort(closed_port);
-       },
+       [](CheckRig& rig) { rig.component.SetHTTPPort(testing::RefusedPort()); },
        {"OnBeforeGetInfo", "OnDownloadError", "OnAfterGetInfo", "OnDownloadError"},
        false},
       {"page without the product name (a server's error page)",
@@ -82,14 +97,49 @@ TEST(CheckForAnUpdate, RaisesTheEventsOfEachOutcomeInOrder) {
              "OnDownload total=3000 downloaded=2000", "OnDownloadError", "OnAfterDownload file=$FILE"}),
        false},
       {"downloaded; uoTerminate without uoRunUpdate starts nothing and asks nothing",
+       [](CheckRig& rig) { ArrangeSignedUpdate(rig, {uoTerminate}); }, kDownloaded, true, Start::kNotAsked},
+      {"file without a published signature",
        [](CheckRig& rig) {
-         rig.component.SetOptions({uoTerminate, uoOverwrite});
+         ArrangeSignedUpdate(rig);
+         rig.server.Route("/update.run.minisig", Response::Status("HTTP/1.0 404 Not Found", "not here\n"));
        },
-       Join(kPageRead, {kUpdateAvailable, kBeforeShowInfo, "OnGetClientFileName file=$FILE",
-                        "OnBeforeDownload file=$FILE", "OnDownload total=3000 downloaded=1025",
-                        "OnDownload total=3000 downloaded=2050", "OnDownload total=3000 downloaded=3000",
-                        "OnAfterDownload file=$FILE"}),
-       true},
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotStarted},
+      {"signature cannot be fetched",
+       [](CheckRig& rig) {
+         ArrangeSignedUpdate(rig);
+         rig.server.Route("/update.run.minisig", Response::Raw(""));
+       },
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotStarted},
+      {"file changed after signing",
+       [](CheckRig& rig) {
+         ArrangeSignedUpdate(rig);
+         std::string tampered = rig.UpdateFile();
+         tampered.insert(tampered.find('\n') + 1, "touch \"$0.tampered\"\n");
+         rig.ServeUpdateFile(tampered);
+       },
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotStarted},
+      {"signed by a publisher that is not trusted",
+       [](CheckRig& rig) {
+         ArrangeSignedUpdate(rig);
+         rig.component.SetTrustedKeys({testing::FixtureKey("other")});
+       },
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotStarted},
+      {"no trusted publisher at all",
+       [](CheckRig& rig) {
+         ArrangeSignedUpdate(rig);
+         rig.component.SetTrustedKeys({});
+       },
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotStarted},
+      {"verified file that cannot be started (unbalanced quote in the parameters)",
+       [](CheckRig& rig) {
+         ArrangeSignedUpdate(rig);
+         rig.ServePage(Tagged(&PageTags::run_parameters, "'unbalanced"));
+       },
+       Join(kDownloaded, {"OnCannotExecute", "Terminate"}), true, Start::kNotAsked},
+      {"full run: verified, started, termination asked for", [](CheckRig& rig) { ArrangeSignedUpdate(rig); },
+       Join(kDownloaded, {"Terminate"}), true, Start::kStarted},
+      {"started without uoTerminate: no termination asked for",
+       [](CheckRig& rig) { ArrangeSignedUpdate(rig, {uoRunUpdate}); }, kDownloaded, true, Start::kStarted},
   };
   for (const Outcome& outcome : outcomes) {
     SCOPED_TRACE(outcome.name);
@@ -98,9 +148,24 @@ TEST(CheckForAnUpdate, RaisesTheEventsOfEachOutcomeInOrder) {
     EXPECT_EQ(rig.Check(), outcome.result);
     EXPECT_EQ(rig.recorder.events, rig.Expand(outcome.events));
     EXPECT_FALSE(rig.component.Active());
-    EXPECT_EQ(rig.host->TerminateRequests(), 0);
     if (outcome.result) {
       EXPECT_EQ(ReadFileBytes(rig.FileUtf8()), rig.UpdateFile());
+    }
+    const std::filesystem::path recorded = rig.FileUtf8() + ".args";
+    if (outcome.start == Start::kStarted) {
+      ASSERT_TRUE(testing::AwaitFile(recorded));
+      std::vector<std::string> arguments;
+      const std::string text = ReadFileBytes(recorded);
+      for (std::size_t at = 0, nul; (nul = text.find('\0', at)) != std::string::npos; at = nul + 1)
+        arguments.push_back(text.substr(at, nul - at));
+      EXPECT_EQ(arguments, kHostileArguments);
+    }
+    if (outcome.start == Start::kNotStarted) {
+      // Only a file that passed is made executable, so this one cannot have been started.
+      struct stat info {};
+      ASSERT_EQ(::stat(rig.FileUtf8().c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 0111, 0u);
+      EXPECT_FALSE(std::filesystem::exists(recorded));
     }
   }
 }

@@ -1,13 +1,13 @@
 // The default path of the update file: the target folder or the user's temporary folder, and
 // the page's file name used as a bare name.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/wu_access.h"
 #include "update_engine/platform/file_system.h"
@@ -15,29 +15,6 @@
 
 namespace wu {
 namespace {
-
-// Sets or removes TMPDIR for one test and puts the old value back afterwards.
-class ScopedTmpDir {
- public:
-  explicit ScopedTmpDir(const std::optional<std::string>& value) {
-    if (const char* old = ::getenv("TMPDIR")) old_ = old;
-    if (value) {
-      ::setenv("TMPDIR", value->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  ~ScopedTmpDir() {
-    if (old_) {
-      ::setenv("TMPDIR", old_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> old_;
-};
 
 Text TempPath() {
   const std::uint32_t needed = platform::GetTempPath(0, nullptr);
@@ -61,13 +38,13 @@ TEST(TemporaryFolder, IsTmpdirWhenSetAndNotEmptyOtherwiseTmpAlwaysWithATrailingS
       {"/srv/t\xc3\xa9mp", u"/srv/t\u00e9mp/"},
   };
   for (const auto& row : cases) {
-    const ScopedTmpDir tmpdir(row.tmpdir);
+    const testing::ScopedEnv tmpdir("TMPDIR", row.tmpdir ? row.tmpdir->c_str() : nullptr);
     EXPECT_EQ(TempPath(), row.folder) << row.tmpdir.value_or("(unset)");
   }
 }
 
 TEST(TemporaryFolder, ReportsTheLengthNeededWhenTheBufferIsTooSmall) {
-  const ScopedTmpDir tmpdir(std::string("/var/tmp"));
+  const testing::ScopedEnv tmpdir("TMPDIR", "/var/tmp");
   char16_t small[4] = {u'x', u'x', u'x', u'x'};
   EXPECT_EQ(platform::GetTempPath(4, small), 10u);  // "/var/tmp/" and its NUL
   EXPECT_EQ(small[0], u'x');
@@ -76,7 +53,7 @@ TEST(TemporaryFolder, ReportsTheLengthNeededWhenTheBufferIsTooSmall) {
 TEST(TargetFileName, UsesTheTextAfterTheLastSlashBackslashOrColonInTheTargetOrTemporaryFolder) {
   testing::ScopedTempDir target;
   const std::string folder = target.path().string();
-  const ScopedTmpDir tmpdir(std::string("/var/tmp"));
+  const testing::ScopedEnv tmpdir("TMPDIR", "/var/tmp");
   std::ofstream(target.path() / "plain-file") << "x";
   const struct {
     std::string target_folder;

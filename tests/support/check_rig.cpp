@@ -1,7 +1,6 @@
 #include "tests/support/check_rig.h"
 
-#include <fstream>
-#include <iterator>
+#include <algorithm>
 
 #include "update_engine/text/utf.h"
 
@@ -34,6 +33,11 @@ std::string MakePage(const PageTags& Tags) {
   return page + "</HEAD><BODY>Release notes</BODY></HTML>\r\n";
 }
 
+std::vector<std::string> Join(std::vector<std::string> Head, const std::vector<std::string>& Tail) {
+  Head.insert(Head.end(), Tail.begin(), Tail.end());
+  return Head;
+}
+
 PageTags Tagged(std::string PageTags::*Field, std::string Value) {
   PageTags tags;
   tags.*Field = std::move(Value);
@@ -41,11 +45,9 @@ PageTags Tagged(std::string PageTags::*Field, std::string Value) {
 }
 
 CheckRig::CheckRig(std::string UpdateFile)
-    : host(std::make_shared<EventRecordingHost>(recorder)),
-      component(host),
-      update_file_(std::move(UpdateFile)) {
+    : host(std::make_shared<EventRecordingHost>(recorder)), component(host) {
   ServePage(PageTags{});
-  server.Route("/update.run", Response::Ok(update_file_));
+  ServeUpdateFile(std::move(UpdateFile));
   component.SetHTTPPort(server.port());
   component.ProductInfo().SetURL(TestHttpServer::url("/page.html"));
   component.SetTargetFolder(Folder());
@@ -58,22 +60,30 @@ void CheckRig::ServePage(std::string Page) {
   server.Route("/page.html", Response::Ok(page_));
 }
 
+void CheckRig::ServeUpdateFile(std::string Bytes) {
+  update_file_ = std::move(Bytes);
+  server.Route("/update.run", Response::Ok(update_file_));
+}
+
 std::string CheckRig::FileUtf8() const { return ToUtf8(File()); }
 
 std::vector<std::string> CheckRig::Expand(const std::vector<std::string>& Events) const {
   const std::string page_size = std::to_string(page_.size());
   std::vector<std::string> expanded;
   for (std::string event : Events) {
+    if (event == "$BLOCKS") {
+      const std::string total = std::to_string(update_file_.size());
+      for (std::size_t done = 0; done < update_file_.size();) {
+        done = std::min(done + 1025, update_file_.size());
+        expanded.push_back("OnDownload total=" + total + " downloaded=" + std::to_string(done));
+      }
+      continue;
+    }
     ReplaceAll(event, "$PAGE", "OnDownload total=" + page_size + " downloaded=" + page_size);
     ReplaceAll(event, "$FILE", FileUtf8());
     expanded.push_back(std::move(event));
   }
   return expanded;
-}
-
-std::string ReadFileBytes(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace wu::testing

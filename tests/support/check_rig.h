@@ -9,6 +9,7 @@
 #include "tests/support/event_recorder.h"
 #include "tests/support/scoped_temp_dir.h"
 #include "tests/support/test_http_server.h"
+#include "tests/support/transfer_fixture.h"
 #include "update_engine/model/wu_web_update.h"
 
 namespace wu::testing {
@@ -26,6 +27,9 @@ std::string MakePage(const PageTags& Tags);
 // The default tags with one of them changed.
 PageTags Tagged(std::string PageTags::*Field, std::string Value);
 
+// Head followed by Tail.
+std::vector<std::string> Join(std::vector<std::string> Head, const std::vector<std::string>& Tail);
+
 class CheckRig {
  public:
   // Serves MakePage({}) at /page.html and UpdateFile at /update.run; the component reads
@@ -35,6 +39,7 @@ class CheckRig {
 
   void ServePage(const PageTags& Tags) { ServePage(MakePage(Tags)); }
   void ServePage(std::string Page);
+  void ServeUpdateFile(std::string Bytes);
 
   // The target folder, ending with "/", and the default path of the update file in it.
   Text Folder() const { return dir.folder(); }
@@ -45,8 +50,8 @@ class CheckRig {
 
   // Runs the check; the events land in recorder.events.
   bool Check() { return component.CheckForAnUpdate(); }
-  // The recorded events with "$PAGE" standing for the page's OnDownload line and "$FILE" for
-  // File(), so tables of expected events read well.
+  // Expected events as tables write them: "$PAGE" stands for the page's OnDownload line,
+  // "$FILE" for File(), and an entry "$BLOCKS" for the OnDownload lines of the update file.
   std::vector<std::string> Expand(const std::vector<std::string>& Events) const;
 
   TestHttpServer server;
@@ -59,8 +64,5 @@ class CheckRig {
   std::string page_;
   std::string update_file_;
 };
-
-// The whole content of a file; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& Path);
 
 }  // namespace wu::testing

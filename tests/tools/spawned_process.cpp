@@ -119,19 +119,4 @@ ProcessResult RunProcess(const std::string& Program, const std::vector<std::stri
   return result;
 }
 
-std::vector<std::string> Lines(const std::string& Text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < Text.size()) {
-    const std::size_t end = Text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(Text.substr(start));
-      break;
-    }
-    lines.push_back(Text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace wu::testing

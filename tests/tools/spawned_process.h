@@ -18,7 +18,4 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& Program, const std::vector<std::string>& Args,
                          bool StderrOnTerminal = false);
 
-// Splits Text into lines at "\n"; a final line break adds no empty line.
-std::vector<std::string> Lines(const std::string& Text);
-
 }  // namespace wu::testing
