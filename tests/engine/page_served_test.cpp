@@ -76,6 +76,21 @@ std::vector<std::string> Targets(const TestHttpServer& server) {
   return targets;
 }
 
+struct ServedPage {
+  bool result;
+  PageFields fields;
+  std::size_t lines;
+};
+
+// Serves Body as the only page and reads it.
+ServedPage ServeAndRead(const std::string& body) {
+  TestHttpServer server;
+  server.Route("/info.html", Response::Ok(body));
+  PageReader reader(server, "/info.html");
+  reader.GetInfo();
+  return {reader.Result(), reader.Fields(), reader.component().Info().size()};
+}
+
 TEST(GetInfo, ReadsTheWorkedExample) {
   TestHttpServer server;
   server.Route("/download/info.html", Response::Ok(Join(kWorkedExample, "\r\n") + "\r\n"));
@@ -105,13 +120,10 @@ TEST(GetInfo, LineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestHttpServer server;
-    server.Route("/info.html", Response::Ok(c.body));
-    PageReader reader(server, "/info.html");
-    reader.GetInfo();
-    EXPECT_TRUE(reader.Result());
-    EXPECT_EQ(reader.Fields(), c.expected);
-    EXPECT_EQ(reader.component().Info().size(), c.lines);
+    const ServedPage page = ServeAndRead(c.body);
+    EXPECT_TRUE(page.result);
+    EXPECT_EQ(page.fields, c.expected);
+    EXPECT_EQ(page.lines, c.lines);
   }
 }
 
@@ -273,12 +285,9 @@ TEST(GetInfo, NonAsciiText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TestHttpServer server;
-    server.Route("/info.html", Response::Ok(c.body));
-    PageReader reader(server, "/info.html");
-    reader.GetInfo();
-    EXPECT_TRUE(reader.Result());
-    EXPECT_EQ(reader.Fields(), c.expected);
+    const ServedPage page = ServeAndRead(c.body);
+    EXPECT_TRUE(page.result);
+    EXPECT_EQ(page.fields, c.expected);
   }
 }
 
