@@ -40,7 +40,7 @@ constexpr char kUsage[] =
 
 using Setter = std::function<std::optional<UsageError>(CheckArguments&, std::string_view)>;
 
-struct OptionSpec {
+struct OptionRule {
   bool takes_value;
   Setter set;
 };
@@ -141,8 +141,8 @@ std::optional<UsageError> AddTrustedKeyFile(CheckArguments& a, std::string_view 
   return std::nullopt;
 }
 
-const std::map<std::string_view, OptionSpec>& Options() {
-  static const std::map<std::string_view, OptionSpec> options = {
+const std::map<std::string_view, OptionRule>& Options() {
+  static const std::map<std::string_view, OptionRule> options = {
       {"--installed-version", {true, TextSetter("--installed-version", &CheckArguments::installed_version)}},
       {"--format", {true, SetFormat}},
       {"--port", {true, SetPort}},
