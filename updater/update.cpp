@@ -63,6 +63,7 @@ TForm18::TForm18(std::shared_ptr<wu::TwuQtHost> Host, const TUpdaterSettings& Se
   ProgressBar1.setGeometry(70, 42, 405, 17);
 
   Timer1.setObjectName(QStringLiteral("Timer1"));
+  Timer1.setTimerType(Qt::PreciseTimer);
   Timer1.setInterval(static_cast<int>(Settings.CheckDelay.count()));
   connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(&Timer1); });
 

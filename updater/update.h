@@ -17,6 +17,8 @@
 namespace updater {
 
 class TForm18 : public QWidget {
+  Q_OBJECT
+
  public:
   TForm18(std::shared_ptr<wu::TwuQtHost> Host, const TUpdaterSettings& Settings);
   ~TForm18() override;

@@ -198,7 +198,8 @@ class InfoDialogTest : public QObject {
     component_->ProductInfo().SetURL(server.Url("/info.html").toString().toStdU16String());
     WhenModal([](Tfrm_ShowInfoUpdate& d) {
       // The dialog is open before the page has arrived; it arrives while the dialog waits.
-      QTRY_VERIFY_WITH_TIMEOUT(d.WebBrowser.toPlainText().contains(QStringLiteral("Faster démarrage.")), 20000);
+      QTRY_VERIFY_WITH_TIMEOUT(d.WebBrowser.toPlainText().contains(QStringLiteral("Faster démarrage.")),
+                               20000);
       d.btn_OK.click();
     });
     QVERIFY(Show());
@@ -207,8 +208,8 @@ class InfoDialogTest : public QObject {
 
   void TheViewLoadsNothingButHttp() {
     TInfoPageView view;
-    const QUrl refused[] = {QUrl("file:///etc/passwd"), QUrl("qrc:/updater/picture.png"), QUrl("data:image/png;base64,AA=="),
-                            QUrl("ftp://127.0.0.1/x.png")};
+    const QUrl refused[] = {QUrl("file:///etc/passwd"), QUrl("qrc:/updater/picture.png"),
+                            QUrl("data:image/png;base64,AA=="), QUrl("ftp://127.0.0.1/x.png")};
     for (const QUrl& url : refused) {
       QVERIFY2(view.loadResource(QTextDocument::ImageResource, url).isNull(), qPrintable(url.toString()));
       QVERIFY(view.loadResource(QTextDocument::StyleSheetResource, url).isNull());
@@ -225,7 +226,8 @@ class InfoDialogTest : public QObject {
     QFile png(QStringLiteral(":/updater/picture.png"));
     QVERIFY(png.open(QIODevice::ReadOnly));
     server.Serve("/img/logo.png", "image/png", png.readAll());
-    server.Serve("/notes.html", "text/html", "<p>Notes<img src=\"img/logo.png\"><img src=\"file:///etc/x.png\"></p>");
+    server.Serve("/notes.html", "text/html",
+                 "<p>Notes<img src=\"img/logo.png\"><img src=\"file:///etc/x.png\"></p>");
     TInfoPageView view;
     view.show();  // pictures are asked for when the page is laid out
     QSignalSpy finished(&view, &TInfoPageView::PageFinished);
@@ -245,8 +247,9 @@ class InfoDialogTest : public QObject {
       QDesktopServices::unsetUrlHandler("file");
     });
     testing::QtPageServer server;
-    server.Serve("/a.html", "text/html",
-                 "<a href=\"b.html\">next</a> <a href=\"file:///etc/passwd\">local</a> <a href=\"#top\">top</a>");
+    server.Serve(
+        "/a.html", "text/html",
+        "<a href=\"b.html\">next</a> <a href=\"file:///etc/passwd\">local</a> <a href=\"#top\">top</a>");
     TInfoPageView view;
     QSignalSpy finished(&view, &TInfoPageView::PageFinished);
     view.Navigate(server.Url("/a.html"));

@@ -26,7 +26,8 @@ class LanguageTest : public QObject {
                                    (c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7);
         const bool cyrillic = c >= 0x0400 && c <= 0x04FF;
         const bool mark = c == u' ' || c == u'.' || c == u',' || c == u'-' || c == u'\'';
-        QVERIFY2(latin1_letter || cyrillic || mark, qPrintable(QString::fromStdU16String(std::u16string(text))));
+        QVERIFY2(latin1_letter || cyrillic || mark,
+                 qPrintable(QString::fromStdU16String(std::u16string(text))));
       }
     }
   }
@@ -37,15 +38,19 @@ class LanguageTest : public QObject {
     QCOMPARE(LocalizedTexts[0], std::u16string_view(u"Update software"));
     QCOMPARE(LocalizedTexts[5], std::u16string_view(u"Downloading update. Please wait..."));
     QCOMPARE(LocalizedTexts[7], std::u16string_view(u"Actualización está descargando. Por favor espera ..."));
-    QCOMPARE(LocalizedTexts[8], std::u16string_view(u"Mise à jour se télécharge. S'il vous plaît, attendez ..."));
-    QCOMPARE(LocalizedTexts[16],
-             std::u16string_view(
-                 u"\u041f\u0440\u043e\u0432\u0435\u0440\u044c\u0442\u0435 \u043f\u043e\u0434\u043a\u043b\u044e"
-                 u"\u0447\u0435\u043d\u0438\u0435 \u043a \u0418\u043d\u0442\u0435\u0440\u043d\u0435\u0442\u0443, "
-                 u"\u0430 \u0437\u0430\u0442\u0435\u043c \u0437\u0430\u043f\u0443\u0441\u0442\u0438\u0442\u0435 "
-                 u"\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0443 \u0443\u0441\u0442\u0430\u043d\u043e"
-                 u"\u0432\u043a\u0438 \u0435\u0449\u0435 \u0440\u0430\u0437."));
-    QCOMPARE(LocalizedTexts[19], std::u16string_view(u"Überprüfen Sie Ihre Internetverbindung, führen dann wieder Installateur."));
+    QCOMPARE(LocalizedTexts[8],
+             std::u16string_view(u"Mise à jour se télécharge. S'il vous plaît, attendez ..."));
+    QCOMPARE(
+        LocalizedTexts[16],
+        std::u16string_view(
+            u"\u041f\u0440\u043e\u0432\u0435\u0440\u044c\u0442\u0435 \u043f\u043e\u0434\u043a\u043b\u044e"
+            u"\u0447\u0435\u043d\u0438\u0435 \u043a \u0418\u043d\u0442\u0435\u0440\u043d\u0435\u0442\u0443, "
+            u"\u0430 \u0437\u0430\u0442\u0435\u043c \u0437\u0430\u043f\u0443\u0441\u0442\u0438\u0442\u0435 "
+            u"\u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0443 \u0443\u0441\u0442\u0430\u043d\u043e"
+            u"\u0432\u043a\u0438 \u0435\u0449\u0435 \u0440\u0430\u0437."));
+    QCOMPARE(
+        LocalizedTexts[19],
+        std::u16string_view(u"Überprüfen Sie Ihre Internetverbindung, führen dann wieder Installateur."));
   }
 
   void LowByteOfTheLanguageIdentifierPicksTheLanguage_data() {
@@ -135,8 +140,8 @@ class LanguageTest : public QObject {
   void DetectLanguageReadsTheProcessLocale() {
     qunsetenv("LC_ALL");
     qunsetenv("LC_MESSAGES");
-    const std::pair<const char*, int> cases[] = {
-        {"ru_RU.UTF-8", 1}, {"es_AR.UTF-8", 2}, {"fr_BE.UTF-8", 3}, {"de_CH.UTF-8", 4}, {"en_US.UTF-8", 0}, {"C", 0}};
+    const std::pair<const char*, int> cases[] = {{"ru_RU.UTF-8", 1}, {"es_AR.UTF-8", 2}, {"fr_BE.UTF-8", 3},
+                                                 {"de_CH.UTF-8", 4}, {"en_US.UTF-8", 0}, {"C", 0}};
     for (const auto& [lang, index] : cases) {
       qputenv("LANG", lang);
       LanguageIndex = -1;

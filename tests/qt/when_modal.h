@@ -33,7 +33,8 @@ namespace wu::testing {
 // once, until the application's own loop runs again. Tests that request termination call this
 // so that the next test's loops run normally.
 inline void ClearTerminationRequest() {
-  QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   QCoreApplication::exec();
 }
 
