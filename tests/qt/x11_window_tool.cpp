@@ -1,9 +1,10 @@
 // Drives top-level windows of an X display from outside, as a window manager or a user would:
 // finds a window by its title, closes it (WM_DELETE_WINDOW), and saves a picture of it.
 //   wu_x11_window find TITLE [TIMEOUT_MS]   prints the id of a mapped window titled TITLE
+//   wu_x11_window find-pid PID [TIMEOUT_MS] prints the id of a mapped window of process PID
 //   wu_x11_window count TITLE               prints how many mapped windows are titled TITLE
 //   wu_x11_window close ID                  asks the window to close
-//   wu_x11_window grab ID FILE.png          saves the window's picture
+//   wu_x11_window grab ID FILE.png          saves the window's picture, with its frame if it has one
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -33,6 +34,13 @@ int Run(int argc, char** argv) {
     std::printf("%lu\n", *window);
     return 0;
   }
+  if (command == "find-pid" && argc >= 3) {
+    const auto window = FindX11WindowOf(std::atol(argv[2]), "",
+                                        std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 10000));
+    if (!window) return 1;
+    std::printf("%lu\n", *window);
+    return 0;
+  }
   if (command == "count" && argc == 3) {
     std::printf("%zu\n", CountX11Windows(argv[2]));
     return 0;
@@ -41,9 +49,11 @@ int Run(int argc, char** argv) {
     CloseX11Window(std::strtoul(argv[2], nullptr, 10));
     return 0;
   }
-  if (command == "grab" && argc == 4) return Grab(argv, std::strtoul(argv[2], nullptr, 10), argv[3]);
+  if (command == "grab" && argc == 4)
+    return Grab(argv, X11FrameOf(std::strtoul(argv[2], nullptr, 10)), argv[3]);
   std::fprintf(stderr,
-               "usage: wu_x11_window find TITLE [TIMEOUT_MS] | count TITLE | close ID | grab ID FILE\n");
+               "usage: wu_x11_window find TITLE [TIMEOUT_MS] | find-pid PID [TIMEOUT_MS] | count TITLE | "
+               "close ID | grab ID FILE\n");
   return 2;
 }
 

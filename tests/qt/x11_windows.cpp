@@ -41,29 +41,62 @@ std::string Title(Display* display, Window window) {
   return title;
 }
 
-std::vector<Window> MappedWindowsTitled(Display* display, const std::string& title) {
+long ProcessId(Display* display, Window window) {
+  const Atom net_wm_pid = XInternAtom(display, "_NET_WM_PID", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  long pid = 0;
+  if (XGetWindowProperty(display, window, net_wm_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      data != nullptr) {
+    if (count == 1 && format == 32) pid = *reinterpret_cast<long*>(data);
+    XFree(data);
+  }
+  return pid;
+}
+
+// Visible client windows with the title (any when empty) of the process (any when 0), at any
+// depth: a window manager puts each client inside a frame of its own.
+void CollectMappedWindows(Display* display, Window parent_window, const std::string& title, long pid,
+                          std::vector<Window>& found) {
   Window root = 0, parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
-  std::vector<Window> found;
-  if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return found;
+  if (!XQueryTree(display, parent_window, &root, &parent, &children, &count)) return;
   for (unsigned int i = 0; i < count; ++i) {
     XWindowAttributes attributes;
-    if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-        Title(display, children[i]) == title)
+    if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+      continue;
+    const long window_pid = ProcessId(display, children[i]);
+    if (window_pid != 0 && (pid == 0 || window_pid == pid) &&
+        (title.empty() || Title(display, children[i]) == title))
       found.push_back(children[i]);
+    else
+      CollectMappedWindows(display, children[i], title, pid, found);
   }
   if (children) XFree(children);
+}
+
+std::vector<Window> MappedWindows(Display* display, const std::string& title, long pid) {
+  std::vector<Window> found;
+  CollectMappedWindows(display, DefaultRootWindow(display), title, pid, found);
   return found;
 }
 
 }  // namespace
 
 std::optional<X11WindowId> FindX11Window(const std::string& title, std::chrono::milliseconds timeout) {
+  return FindX11WindowOf(0, title, timeout);
+}
+
+std::optional<X11WindowId> FindX11WindowOf(long pid, const std::string& title,
+                                           std::chrono::milliseconds timeout) {
   const DisplayPtr display = OpenDisplay();
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const std::vector<Window> windows = MappedWindowsTitled(display.get(), title);
+    const std::vector<Window> windows = MappedWindows(display.get(), title, pid);
     if (!windows.empty()) return windows.front();
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -72,7 +105,21 @@ std::optional<X11WindowId> FindX11Window(const std::string& title, std::chrono::
 
 std::size_t CountX11Windows(const std::string& title) {
   const DisplayPtr display = OpenDisplay();
-  return MappedWindowsTitled(display.get(), title).size();
+  return MappedWindows(display.get(), title, 0).size();
+}
+
+X11WindowId X11FrameOf(X11WindowId window) {
+  const DisplayPtr display = OpenDisplay();
+  Window current = window;
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display.get(), current, &root, &parent, &children, &count)) return window;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return current;
+    current = parent;
+  }
 }
 
 void CloseX11Window(X11WindowId window) {
