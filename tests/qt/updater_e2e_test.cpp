@@ -77,7 +77,8 @@ class UpdaterEndToEndTest : public QObject {
   }
 
   static void ExpectNormalEndWithZero(QProcess& updater) {
-    QVERIFY2(updater.waitForFinished(60000), "the updater did not end");
+    QVERIFY2(updater.state() == QProcess::NotRunning || updater.waitForFinished(60000),
+             "the updater did not end");
     QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
     QCOMPARE(updater.exitCode(), 0);
   }
