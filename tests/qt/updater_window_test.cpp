@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "tests/qt/when_modal.h"
+#include "tests/support/test_http_server.h"
 #include "update_engine_qt/wu_qt_host.h"
 #include "updater/localized_texts.h"
 #include "updater/update.h"
@@ -24,6 +25,18 @@ void SetLocale(const char* lang) {
 }
 
 QString Entry(int index) { return QString::fromStdU16String(std::u16string(LocalizedTexts[index])); }
+
+// A port on 127.0.0.1 where nothing listens.
+std::uint16_t ClosedPort() {
+  auto probe = std::make_unique<wu::testing::TestHttpServer>();
+  const std::uint16_t port = probe->port();
+  probe.reset();
+  return port;
+}
+
+std::string NoUpdatePage() {
+  return "<META NAME=\"wuProduct\" CONTENT=\"Velquiront\">\r\n<META NAME=\"wuVersion\" CONTENT=\"0.0\">\r\n";
+}
 
 }  // namespace
 
@@ -52,8 +65,8 @@ class UpdaterWindowTest : public QObject {
     SetLocale("en_US.UTF-8");
     host_ = std::make_shared<TwuQtHost>();
     settings_ = TUpdaterSettings();
-    settings_.InfoPageURL = u"http://127.0.0.1:9/download/velquiront.html";
-    settings_.HTTPPort = 8080;
+    settings_.InfoPageURL = wu::testing::TestHttpServer::url("/download/velquiront.html");
+    settings_.HTTPPort = ClosedPort();
     settings_.TrustedKeys = {u"RWQkey1", u"RWQkey2"};
     checks_ = 0;
   }
@@ -123,7 +136,7 @@ class UpdaterWindowTest : public QObject {
     QCOMPARE(c.ProductInfo().Version(), u"0.0");
     QCOMPARE(c.ProductInfo().VersionFormat(), wu::vfString);
     QCOMPARE(c.Options().Bits(), 7);
-    QCOMPARE(c.HTTPPort(), 8080u);
+    QCOMPARE(c.HTTPPort(), settings_.HTTPPort);
     QCOMPARE(c.TrustedKeys(), (std::vector<std::u16string>{u"RWQkey1", u"RWQkey2"}));
     QCOMPARE(c.TagInfo().ProductName(), u"wuProduct");
     QCOMPARE(c.InfoCaption().CheckForUpdate(), u"C&heck for updates in the future");
@@ -288,16 +301,40 @@ class UpdaterWindowTest : public QObject {
     QVERIFY(host_->Terminated());
   }
 
-  void TheProgramRunsUntilItsWindowIsClosed() {
+  void TheProgramEndsAfterTheErrorBox() {
     settings_.CheckDelay = std::chrono::milliseconds(50);
-    QTimer::singleShot(500, [] {
-      for (QWidget* window : QApplication::topLevelWidgets())
-        if (qobject_cast<TForm18*>(window)) window->close();
+    int boxes = 0;
+    wu::testing::WhenModal<QMessageBox>([&](QMessageBox& box) {
+      ++boxes;
+      box.button(QMessageBox::Ok)->click();
     });
-    QElapsedTimer run;
-    run.start();
     RunUpdater(settings_);  // returns normally: main() then returns 0
-    QVERIFY(run.elapsed() >= 500);
+    QCOMPARE(boxes, 1);
+    wu::testing::ClearTerminationRequest();
+  }
+
+  void WithNothingNewTheProgramRunsUntilItsWindowIsClosed() {
+    wu::testing::TestHttpServer site;
+    site.Route("/download/velquiront.html", wu::testing::Response::Ok(NoUpdatePage()));
+    settings_.HTTPPort = site.port();
+    settings_.CheckDelay = std::chrono::milliseconds(50);
+    bool idle_window_was_open = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+      if (site.request_count() == 0 || !site.WaitUntilIdle(std::chrono::milliseconds(0))) return;
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<TForm18*>(window);
+            form && form->isVisible() && !form->WebUpdater.Active()) {
+          idle_window_was_open = form->CheckStarted && !form->Timer1.isActive();
+          watch.stop();
+          form->close();
+        }
+      }
+    });
+    watch.start(100);
+    RunUpdater(settings_);
+    QVERIFY(idle_window_was_open);
+    QCOMPARE(site.request_count(), std::size_t{1});
     wu::testing::ClearTerminationRequest();
   }
 };
