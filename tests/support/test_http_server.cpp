@@ -305,8 +305,12 @@ std::u16string TestHttpServer::url(std::string_view Path) {
 }
 
 void TestHttpServer::Route(const std::string& Target, Response R) {
+  Route(Target, [R = std::move(R)](const RecordedRequest&) { return R; });
+}
+
+void TestHttpServer::Route(const std::string& Target, Responder Make) {
   std::lock_guard lock(mutex_);
-  routes_.insert_or_assign(Target, std::move(R));
+  routes_.insert_or_assign(Target, std::move(Make));
 }
 
 void TestHttpServer::SetDefault(Response R) {
@@ -334,9 +338,15 @@ bool TestHttpServer::WaitUntilIdle(std::chrono::milliseconds Timeout) const {
   return idle_.wait_for(lock, Timeout, [this] { return open_connections_ == 0; });
 }
 
-const Response& TestHttpServer::Lookup(const std::string& target) const {
-  const auto found = routes_.find(target);
-  return found != routes_.end() ? found->second : default_;
+Response TestHttpServer::Lookup(const RecordedRequest& request) const {
+  Responder make;
+  {
+    std::lock_guard lock(mutex_);
+    const auto found = routes_.find(request.target);
+    if (found == routes_.end()) return default_;
+    make = found->second;
+  }
+  return make(request);
 }
 
 void TestHttpServer::AcceptLoop() {
@@ -355,12 +365,12 @@ void TestHttpServer::Serve(int fd) {
     Connection connection(fd, wake_fds_[0]);
     std::string head;
     if (connection.ReadHead(head)) {
-      Response response;
+      const RecordedRequest request{head, TargetOf(head)};
       {
         std::lock_guard lock(mutex_);
-        requests_.push_back({head, TargetOf(head)});
-        response = Lookup(requests_.back().target);
+        requests_.push_back(request);
       }
+      const Response response = Lookup(request);
       BodySource body(response);
       const std::uint64_t size = body.size();
       const std::uint64_t limit = std::min(size, response.close_after.value_or(size));

@@ -57,6 +57,11 @@ namespace wu::testing {
 // A count of 0 ends the body.
 using BodyGenerator = std::function<std::size_t(std::uint64_t Offset, char* Out, std::size_t Capacity)>;
 
+struct RecordedRequest {
+  std::string head;    // every byte up to and including the blank line that ends the head
+  std::string target;  // request target from the request line (path and query as sent)
+};
+
 struct Response {
   enum class LengthHeader { kBodySize, kNone, kText };
 
@@ -104,11 +109,6 @@ char PatternByte(std::uint64_t Offset);
 // The first Size bytes of Response::Pattern's body.
 std::string PatternBytes(std::uint64_t Size);
 
-struct RecordedRequest {
-  std::string head;    // every byte up to and including the blank line that ends the head
-  std::string target;  // request target from the request line (path and query as sent)
-};
-
 class TestHttpServer {
  public:
   // Starts listening at once; throws std::system_error when it cannot.
@@ -125,6 +125,10 @@ class TestHttpServer {
 
   // Answers requests for Target (exact match on the request target) with the response.
   void Route(const std::string& Target, Response R);
+  // Answers requests for Target with what Responder makes of the request (for instance a
+  // challenge unless the head carries credentials). Runs on the connection's thread.
+  using Responder = std::function<Response(const RecordedRequest& Request)>;
+  void Route(const std::string& Target, Responder Make);
   // Answers every other request; "HTTP/1.0 404 Not Found" with a short body until set.
   void SetDefault(Response R);
 
@@ -139,7 +143,7 @@ class TestHttpServer {
  private:
   void AcceptLoop();
   void Serve(int fd);
-  const Response& Lookup(const std::string& target) const;
+  Response Lookup(const RecordedRequest& request) const;
 
   int listen_fd_ = -1;
   int wake_fds_[2] = {-1, -1};  // a pipe; written once to wake every waiting thread on stop
@@ -148,7 +152,7 @@ class TestHttpServer {
 
   mutable std::mutex mutex_;
   mutable std::condition_variable idle_;
-  std::map<std::string, Response> routes_;
+  std::map<std::string, Responder> routes_;
   Response default_;
   std::vector<RecordedRequest> requests_;
   std::size_t connections_ = 0;

@@ -10,14 +10,20 @@ struct TwuWebUpdateAccess {
                            bool need_content_length, bool to_file, const Text& file_name) {
     c.HTTPDownload(url, user, password, need_content_length, to_file, file_name);
   }
+  static std::optional<std::string> FetchBytes(TwuWebUpdate& c, const Text& url, std::size_t max_bytes) {
+    return c.FetchBytes(url, max_bytes);
+  }
   static void GetInfo(TwuWebUpdate& c) { c.GetInfo(); }
   static void ParseInfo(TwuWebUpdate& c) { c.ParseInfo(); }
   static Text ExtractContent(const Text& line) { return TwuWebUpdate::ExtractContent(line); }
   static bool IsNewVersion(TwuWebUpdate& c) { return c.IsNewVersion(); }
   static void DownloadUpdate(TwuWebUpdate& c) { c.DownloadUpdate(); }
+  static void RunUpdate(TwuWebUpdate& c) { c.RunUpdate(); }
   static bool ShowUpdateInfo(TwuWebUpdate& c) { return c.ShowUpdateInfo(); }
   static Text GetTargetFileName(TwuWebUpdate& c) { return c.GetTargetFileName(); }
-  static void SplitURL(TwuWebUpdate& c, const Text& url, Text& host, Text& path) { c.SplitURL(url, host, path); }
+  static void SplitURL(TwuWebUpdate& c, const Text& url, Text& host, Text& path) {
+    c.SplitURL(url, host, path);
+  }
   static void DoDownload(TwuWebUpdate& c) { c.DoDownload(); }
   static void DoDownloadError(TwuWebUpdate& c) { c.DoDownloadError(); }
 

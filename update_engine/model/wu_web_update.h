@@ -9,11 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "update_engine/authenticity/update_file_check.h"
 #include "update_engine/model/wu_host.h"
 #include "update_engine/model/wu_settings.h"
 #include "update_engine/model/wu_types.h"
 
 namespace wu {
+
+namespace platform {
+class HttpRequest;
+class OutputFile;
+}  // namespace platform
+namespace transfer {
+struct InternetHandles;
+}  // namespace transfer
 
 class TwuWebUpdate {
  public:
@@ -99,6 +108,10 @@ class TwuWebUpdate {
   std::int32_t FileSize() const { return FFileSize; }
   std::uint32_t DownloadedSize() const { return FDownloadedSize; }
   const TextLines& Info() const { return FInfo; }
+  // Checks the downloaded file (FileName) as the start does: its signature fetched from beside
+  // UpdateURL, against TrustedKeys. Starts nothing, raises no event; for tools that report on a
+  // download.
+  authenticity::Verdict VerifyDownloadedFile();
 
  protected:
   // Overridable operations, in slot order. The first eight raise one event each when it is
@@ -130,6 +143,14 @@ class TwuWebUpdate {
   // same host, port and credential rules as HTTPDownload, raising no event and changing no field.
   // Nothing when it cannot be fetched in full or grows past MaxBytes.
   std::optional<std::string> FetchBytes(const Text& URL, std::size_t MaxBytes);
+  // Splits URL (the host of ProductInfo.URL when it names none), opens the handles and sends
+  // the GET request; shared by HTTPDownload and FetchBytes.
+  void SendTransferRequest(const Text& URL, const Text& UserName, const Text& Password,
+                           transfer::InternetHandles& Handles);
+  // How reading the body ended.
+  enum class BodyEnd { kEnded, kAborted, kTooLarge };
+  // The block loop of HTTPDownload: into File when given, otherwise into Page.
+  BodyEnd ReceiveBody(platform::HttpRequest& Request, platform::OutputFile* File, std::string& Page);
   // Information page: read, follow redirections, take the tags.
   void GetInfo();
   void ParseInfo();
@@ -140,6 +161,8 @@ class TwuWebUpdate {
   void DownloadUpdate();
   // Verifies the downloaded file's signature and starts it, then asks the host to terminate.
   void RunUpdate();
+  // The downloaded file opened with the update file's guard, and its signature's verdict.
+  authenticity::CheckedUpdateFile CheckDownloadedFile();
 
   std::shared_ptr<TwuHost> FHost;
 
