@@ -1,5 +1,7 @@
 // The updater's window: its definition, texts, timer rules, progress bar and error box.
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +115,8 @@ class UpdaterWindowTest : public QObject {
     QVERIFY(!(form.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint |
                                     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(form.font().pointSize(), 8);
+    // Tahoma where this desktop has it, its own sans-serif otherwise.
+    QCOMPARE(QFontInfo(form.font()).family() == "Tahoma", QFontDatabase::hasFamily("Tahoma"));
     QCOMPARE(form.Image1.geometry(), QRect(8, 13, 48, 48));
     const QImage picture = form.Image1.pixmap().toImage();
     QCOMPARE(picture.size(), QSize(48, 48));
