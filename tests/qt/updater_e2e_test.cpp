@@ -53,6 +53,7 @@ class UpdaterEndToEndTest : public QObject {
 
   QProcess xvfb_;
   QTemporaryDir home_;
+  std::unique_ptr<wu::testing::X11Display> display_;
 
   QProcess* Start(std::uint16_t proxy_port, const QString& lang = "en_US.UTF-8") {
     auto* updater = new QProcess(this);
@@ -71,9 +72,9 @@ class UpdaterEndToEndTest : public QObject {
     return updater;
   }
 
-  static std::optional<wu::testing::X11WindowId> WindowOf(QProcess& updater, const std::string& title,
-                                                          std::chrono::milliseconds limit = 30s) {
-    return wu::testing::FindX11WindowOf(static_cast<long>(updater.processId()), title, limit);
+  std::optional<wu::testing::X11WindowId> WindowOf(QProcess& updater, const std::string& title,
+                                                   std::chrono::milliseconds limit = 30s) {
+    return display_->FindWindow(static_cast<long>(updater.processId()), title, limit);
   }
 
   static void ExpectNormalEndWithZero(QProcess& updater) {
@@ -96,8 +97,10 @@ class UpdaterEndToEndTest : public QObject {
       display += xvfb_.readAllStandardOutput();
     }
     qputenv("DISPLAY", ":" + display.trimmed());
+    display_ = std::make_unique<wu::testing::X11Display>();
   }
   void cleanupTestCase() {
+    display_.reset();
     xvfb_.terminate();
     xvfb_.waitForFinished(30000);
   }
@@ -129,8 +132,8 @@ class UpdaterEndToEndTest : public QObject {
     QVERIFY(WindowOf(*updater, "Software-Aktualisierung"));
     const auto box = WindowOf(*updater, "Error");
     QVERIFY2(box, "no error box");
-    QCOMPARE(wu::testing::CountX11Windows("Error"), std::size_t{1});
-    wu::testing::CloseX11Window(*box);
+    QCOMPARE(display_->CountWindows("Error"), std::size_t{1});
+    display_->CloseWindow(*box);
     // After the answer the program ends without showing another box.
     QElapsedTimer limit;
     limit.start();
@@ -153,7 +156,7 @@ class UpdaterEndToEndTest : public QObject {
     QVERIFY(!updater->waitForFinished(1500));  // the check is over; the window stays
     QVERIFY(WindowOf(*updater, "Update software", 0ms));
     QVERIFY(!WindowOf(*updater, "Error", 0ms));
-    wu::testing::CloseX11Window(*window);
+    display_->CloseWindow(*window);
     ExpectNormalEndWithZero(*updater);
     QCOMPARE(site.request_count(), std::size_t{1});
   }
@@ -164,7 +167,7 @@ class UpdaterEndToEndTest : public QObject {
     QProcess* updater = Start(site.port(), "fr_FR.UTF-8");
     const auto window = WindowOf(*updater, "Mise à jour logicielle");
     QVERIFY(window);
-    wu::testing::CloseX11Window(*window);
+    display_->CloseWindow(*window);
     ExpectNormalEndWithZero(*updater);
     QCOMPARE(site.request_count(), std::size_t{0});
   }

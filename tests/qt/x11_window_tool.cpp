@@ -27,30 +27,25 @@ int Grab(char** argv, unsigned long window, const char* file) {
 int Run(int argc, char** argv) {
   using namespace wu::testing;
   const std::string command = argc > 1 ? argv[1] : "";
-  if (command == "find" && argc >= 3) {
-    const auto window =
-        FindX11Window(argv[2], std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 10000));
-    if (!window) return 1;
-    std::printf("%lu\n", *window);
-    return 0;
-  }
-  if (command == "find-pid" && argc >= 3) {
-    const auto window = FindX11WindowOf(std::atol(argv[2]), "",
-                                        std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 10000));
+  const auto timeout = [&] { return std::chrono::milliseconds(argc > 3 ? std::atol(argv[3]) : 10000); };
+  X11Display display;
+  if ((command == "find" || command == "find-pid") && argc >= 3) {
+    const auto window = command == "find" ? display.FindWindow(0, argv[2], timeout())
+                                          : display.FindWindow(std::atol(argv[2]), "", timeout());
     if (!window) return 1;
     std::printf("%lu\n", *window);
     return 0;
   }
   if (command == "count" && argc == 3) {
-    std::printf("%zu\n", CountX11Windows(argv[2]));
+    std::printf("%zu\n", display.CountWindows(argv[2]));
     return 0;
   }
   if (command == "close" && argc == 3) {
-    CloseX11Window(std::strtoul(argv[2], nullptr, 10));
+    display.CloseWindow(std::strtoul(argv[2], nullptr, 10));
     return 0;
   }
   if (command == "grab" && argc == 4)
-    return Grab(argv, X11FrameOf(std::strtoul(argv[2], nullptr, 10)), argv[3]);
+    return Grab(argv, display.FrameOf(std::strtoul(argv[2], nullptr, 10)), argv[3]);
   std::fprintf(stderr,
                "usage: wu_x11_window find TITLE [TIMEOUT_MS] | find-pid PID [TIMEOUT_MS] | count TITLE | "
                "close ID | grab ID FILE\n");

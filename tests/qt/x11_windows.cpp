@@ -5,7 +5,6 @@
 #include <X11/Xatom.h>
 // clang-format on
 
-#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -13,16 +12,9 @@
 namespace wu::testing {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
-
-DisplayPtr OpenDisplay() {
-  DisplayPtr display(XOpenDisplay(nullptr));
-  if (!display) throw std::runtime_error("cannot open the X display");
-  return display;
-}
+// Windows come and go while they are looked at; a request about one that is gone fails, and
+// that failure must not end the process (Xlib's default handler would).
+int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 
 std::string Title(Display* display, Window window) {
   const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
@@ -87,52 +79,53 @@ std::vector<Window> MappedWindows(Display* display, const std::string& title, lo
 
 }  // namespace
 
-std::optional<X11WindowId> FindX11Window(const std::string& title, std::chrono::milliseconds timeout) {
-  return FindX11WindowOf(0, title, timeout);
+void X11Display::Closer::operator()(_XDisplay* display) const { XCloseDisplay(display); }
+
+X11Display::X11Display() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) throw std::runtime_error("cannot open the X display");
+  XSetErrorHandler(IgnoreErrors);
 }
 
-std::optional<X11WindowId> FindX11WindowOf(long pid, const std::string& title,
-                                           std::chrono::milliseconds timeout) {
-  const DisplayPtr display = OpenDisplay();
+X11Display::~X11Display() = default;
+
+std::optional<X11WindowId> X11Display::FindWindow(long pid, const std::string& title,
+                                                  std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const std::vector<Window> windows = MappedWindows(display.get(), title, pid);
+    const std::vector<Window> windows = MappedWindows(display_.get(), title, pid);
     if (!windows.empty()) return windows.front();
     if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
 
-std::size_t CountX11Windows(const std::string& title) {
-  const DisplayPtr display = OpenDisplay();
-  return MappedWindows(display.get(), title, 0).size();
+std::size_t X11Display::CountWindows(const std::string& title) {
+  return MappedWindows(display_.get(), title, 0).size();
 }
 
-X11WindowId X11FrameOf(X11WindowId window) {
-  const DisplayPtr display = OpenDisplay();
+X11WindowId X11Display::FrameOf(X11WindowId window) {
   Window current = window;
   for (;;) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(display.get(), current, &root, &parent, &children, &count)) return window;
+    if (!XQueryTree(display_.get(), current, &root, &parent, &children, &count)) return window;
     if (children) XFree(children);
     if (parent == root || parent == 0) return current;
     current = parent;
   }
 }
 
-void CloseX11Window(X11WindowId window) {
-  const DisplayPtr display = OpenDisplay();
+void X11Display::CloseWindow(X11WindowId window) {
   XEvent event = {};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(display_.get(), "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_.get(), "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display.get(), window, False, NoEventMask, &event);
-  XSync(display.get(), False);
+  XSendEvent(display_.get(), window, False, NoEventMask, &event);
+  XSync(display_.get(), False);
 }
 
 }  // namespace wu::testing
