@@ -1,11 +1,14 @@
 // The updater program itself, end to end: a virtual X display without a window manager, the
 // vendor's site on a loopback server (reached through the proxy variables, since the program's
 // host and port are fixed when it is built), and the program watched and driven from outside.
+#include <sys/prctl.h>
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -89,6 +92,8 @@ class UpdaterEndToEndTest : public QObject {
     QVERIFY(home_.isValid());
     // A display of our own, without a window manager: nothing activates windows but the
     // program itself. Xvfb picks a free display number and writes it to its standard output.
+    // The display ends with the test, even when the test itself is killed.
+    xvfb_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     xvfb_.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
     QVERIFY2(xvfb_.waitForStarted(30000), "Xvfb is not installed");
     QByteArray display;
