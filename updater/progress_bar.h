@@ -1,0 +1,29 @@
+// A progress bar with the classic desktop control's rules: a maximum below the minimum is
+// refused with an error, a position outside the range shows clamped to it, and an empty range
+// shows an empty bar (Qt would animate a "busy" bar for it instead).
+#pragma once
+
+#include <QProgressBar>
+
+namespace updater {
+
+class TProgressBar : public QProgressBar {
+ public:
+  explicit TProgressBar(QWidget* parent = nullptr);
+
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  int Position() const { return position_; }
+  // Throws std::out_of_range when Value is below the minimum; nothing changes then.
+  void SetMax(int Value);
+  void SetPosition(int Value);
+
+ private:
+  void Show();
+
+  int min_ = 0;
+  int max_ = 100;
+  int position_ = 0;
+};
+
+}  // namespace updater
