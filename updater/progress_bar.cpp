@@ -1,5 +1,6 @@
 #include "updater/progress_bar.h"
 
+#include <QStyleOptionProgressBar>
 #include <algorithm>
 #include <stdexcept>
 
@@ -31,6 +32,20 @@ void TProgressBar::Show() {
     setRange(0, 1);
     setValue(0);
   }
+}
+
+void TProgressBar::initStyleOption(QStyleOptionProgressBar* option) const {
+  if (option == nullptr) return;
+  option->initFrom(this);
+  if (orientation() == Qt::Horizontal) option->state |= QStyle::State_Horizontal;
+  option->minimum = minimum();
+  option->maximum = maximum();
+  option->progress = value();
+  option->textAlignment = alignment();
+  option->textVisible = isTextVisible();
+  if (option->textVisible) option->text = text();
+  option->invertedAppearance = invertedAppearance();
+  option->bottomToTop = textDirection() == QProgressBar::BottomToTop;
 }
 
 }  // namespace updater

@@ -18,6 +18,12 @@ class TProgressBar : public QProgressBar {
   void SetMax(int Value);
   void SetPosition(int Value);
 
+ protected:
+  // The style option as QProgressBar fills it, except that the text is made only when it is
+  // shown: Qt fills the option on every change of the value, and formatting a text that is never
+  // drawn was most of what moving the bar cost, once per block of a download.
+  void initStyleOption(QStyleOptionProgressBar* option) const override;
+
  private:
   void Show();
 

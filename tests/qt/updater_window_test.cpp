@@ -187,6 +187,30 @@ class UpdaterWindowTest : public QObject {
     QCOMPARE(double(shown.value() - shown.minimum()) / (shown.maximum() - shown.minimum()), filled);
   }
 
+  // The bar fills its style option by itself; it must draw exactly as Qt's own bar does.
+  void ProgressBarDrawsAsQtsOwn_data() {
+    QTest::addColumn<bool>("text_visible");
+    QTest::addColumn<int>("position");
+    QTest::newRow("no text") << false << 1025;
+    QTest::newRow("text") << true << 1025;
+    QTest::newRow("text, full") << true << 3000;
+  }
+  void ProgressBarDrawsAsQtsOwn() {
+    QFETCH(bool, text_visible);
+    QFETCH(int, position);
+    TProgressBar bar;
+    QProgressBar plain;
+    for (QProgressBar* shown : {static_cast<QProgressBar*>(&bar), &plain}) {
+      shown->resize(405, 17);
+      shown->setTextVisible(text_visible);
+    }
+    bar.SetMax(3000);
+    bar.SetPosition(position);
+    plain.setRange(0, 3000);
+    plain.setValue(position);
+    QCOMPARE(bar.grab().toImage(), plain.grab().toImage());
+  }
+
   void NegativeTotalIsRefusedIntoTheTransfer() {
     TForm18& form = MakeForm();
     form.WebUpdater.OnDownload()(form.WebUpdater, 100, 40);
