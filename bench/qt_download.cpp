@@ -2,8 +2,10 @@
 // bench_qt_download PAGE_URL PORT. The update file lands in the temporary folder ($TMPDIR) and,
 // with no trusted key, is never started; the window then ends the program as the updater does.
 #include <QApplication>
+#include <QTimer>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -22,6 +24,12 @@ int main(int argc, char* argv[]) {
   int qt_argc = 1;
   QApplication app(qt_argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);
+
+  // A failed check leaves the updater's error box open; the benchmark must end all the same.
+  QTimer::singleShot(std::chrono::minutes(2), [] {
+    std::cerr << "bench_qt_download: no end after two minutes\n";
+    std::_Exit(1);
+  });
 
   updater::TUpdaterSettings settings;
   settings.InfoPageURL = wu::FromUtf8(argv[1]);
