@@ -66,17 +66,17 @@ std::unique_ptr<HttpRequest> HttpOpenRequest(InternetConnection& Connection, con
   if (Version != u"HTTP/1.0" && Version != u"HTTP/1.1")
     throw std::invalid_argument("unsupported HTTP version");
   const auto& connection = As<CurlConnection>(Connection);
-  CurlRequestSpec spec;
-  spec.agent = connection.agent;
-  spec.host = connection.host;
-  spec.port = connection.port;
-  spec.user_name = connection.user_name;
-  spec.password = connection.password;
-  spec.path = ToUtf8(Object);
-  spec.accept = ToUtf8(AcceptType);
-  spec.http10 = Version == u"HTTP/1.0";
-  spec.reload = Reload;
-  return std::make_unique<CurlRequest>(spec);
+  CurlRequestSettings settings;
+  settings.agent = connection.agent;
+  settings.host = connection.host;
+  settings.port = connection.port;
+  settings.user_name = connection.user_name;
+  settings.password = connection.password;
+  settings.path = ToUtf8(Object);
+  settings.accept = ToUtf8(AcceptType);
+  settings.http10 = Version == u"HTTP/1.0";
+  settings.reload = Reload;
+  return std::make_unique<CurlRequest>(settings);
 }
 
 bool HttpSendRequest(HttpRequest& Request) { return As<CurlRequest>(Request).Send(); }

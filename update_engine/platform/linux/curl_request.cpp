@@ -31,11 +31,11 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-CurlRequest::CurlRequest(const CurlRequestSpec& spec)
+CurlRequest::CurlRequest(const CurlRequestSettings& settings)
     : multi_(curl_multi_init()), easy_(curl_easy_init()), buffer_(std::make_unique<char[]>(kBufferSize)) {
   if (!multi_ || !easy_) throw std::bad_alloc();
-  usable_ = BuildUrl(spec);
-  if (usable_) Configure(spec);
+  usable_ = BuildUrl(settings);
+  if (usable_) Configure(settings);
 }
 
 CurlRequest::~CurlRequest() {
@@ -44,14 +44,14 @@ CurlRequest::~CurlRequest() {
 
 // The URL is assembled by libcurl from its parts, each checked on its own, so that nothing in
 // the host or path can change which server is contacted.
-bool CurlRequest::BuildUrl(const CurlRequestSpec& spec) {
+bool CurlRequest::BuildUrl(const CurlRequestSettings& settings) {
   url_.reset(curl_url());
   if (!url_) throw std::bad_alloc();
-  const RequestTarget target = MakeRequestTarget(spec.path);
-  const std::string port = std::to_string(spec.port);
+  const RequestTarget target = MakeRequestTarget(settings.path);
+  const std::string port = std::to_string(settings.port);
   CURLU* url = url_.get();
-  if (spec.host.empty() || curl_url_set(url, CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
-      curl_url_set(url, CURLUPART_HOST, spec.host.c_str(), 0) != CURLUE_OK ||
+  if (settings.host.empty() || curl_url_set(url, CURLUPART_SCHEME, "http", 0) != CURLUE_OK ||
+      curl_url_set(url, CURLUPART_HOST, settings.host.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url, CURLUPART_PORT, port.c_str(), 0) != CURLUE_OK ||
       curl_url_set(url, CURLUPART_PATH, target.path.c_str(), 0) != CURLUE_OK) {
     return false;
@@ -63,10 +63,10 @@ bool CurlRequest::BuildUrl(const CurlRequestSpec& spec) {
   return true;
 }
 
-void CurlRequest::Configure(const CurlRequestSpec& spec) {
+void CurlRequest::Configure(const CurlRequestSettings& settings) {
   curl_slist* list = nullptr;
   for (const std::string& line :
-       {"Accept: " + spec.accept, std::string(spec.reload ? "Pragma: no-cache" : "")}) {
+       {"Accept: " + settings.accept, std::string(settings.reload ? "Pragma: no-cache" : "")}) {
     if (line.empty()) continue;
     curl_slist* grown = curl_slist_append(list, line.c_str());
     if (grown == nullptr) {
@@ -84,8 +84,8 @@ void CurlRequest::Configure(const CurlRequestSpec& spec) {
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http");
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, spec.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, spec.agent.c_str());
+  curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, settings.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, settings.agent.c_str());
   curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_.get());
   curl_easy_setopt(easy, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
   curl_easy_setopt(easy, CURLOPT_HTTP_CONTENT_DECODING, 0L);
@@ -98,10 +98,10 @@ void CurlRequest::Configure(const CurlRequestSpec& spec) {
   curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
   curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &CurlRequest::OnConnected);
   curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
-  if (!spec.user_name.empty()) {
+  if (!settings.user_name.empty()) {
     // Offered only when the server asks, so the password is not sent to a server that does not.
-    curl_easy_setopt(easy, CURLOPT_USERNAME, spec.user_name.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, spec.password.c_str());
+    curl_easy_setopt(easy, CURLOPT_USERNAME, settings.user_name.c_str());
+    curl_easy_setopt(easy, CURLOPT_PASSWORD, settings.password.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_DIGEST | CURLAUTH_BASIC));
   }
 }

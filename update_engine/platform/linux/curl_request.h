@@ -21,7 +21,7 @@
 
 namespace wu::platform {
 
-struct CurlRequestSpec {
+struct CurlRequestSettings {
   std::string agent;
   std::string host;
   std::uint16_t port = 80;
@@ -35,7 +35,7 @@ struct CurlRequestSpec {
 
 class CurlRequest : public HttpRequest {
  public:
-  explicit CurlRequest(const CurlRequestSpec& spec);
+  explicit CurlRequest(const CurlRequestSettings& settings);
   ~CurlRequest() override;
 
   // Starts the request and waits until the body begins or the transfer has ended. False when
@@ -55,8 +55,8 @@ class CurlRequest : public HttpRequest {
   static std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* self);
   static int OnConnected(void* self, char* remote_ip, char* local_ip, int remote_port, int local_port);
 
-  bool BuildUrl(const CurlRequestSpec& spec);
-  void Configure(const CurlRequestSpec& spec);
+  bool BuildUrl(const CurlRequestSettings& settings);
+  void Configure(const CurlRequestSettings& settings);
   void TakeHeader(std::string_view line);
   bool Store(const char* data, std::size_t size);
   std::size_t Available() const { return end_ - begin_; }
