@@ -30,7 +30,8 @@ void AttachEventPrinter(TwuWebUpdate& Component, Output& Out, EventTally& Tally,
   Component.SetOnBeforeGetInfo([out](TwuWebUpdate&) { out->Event("OnBeforeGetInfo"); });
   Component.SetOnAfterGetInfo([out](TwuWebUpdate&) { out->Event("OnAfterGetInfo"); });
   Component.SetOnDownload([out](TwuWebUpdate&, std::int32_t Total, std::int32_t Downloaded) {
-    out->Event("OnDownload" + Arg("total", Total) + Arg("downloaded", Downloaded));
+    // Raised for every block: a quiet run must not pay for a line it drops.
+    if (out->ShowsEvents()) out->Event("OnDownload" + Arg("total", Total) + Arg("downloaded", Downloaded));
     out->Progress(Total, Downloaded);
   });
   Component.SetOnDownloadError([out, tally](TwuWebUpdate&) {

@@ -13,8 +13,12 @@ std::string BarText(std::int32_t total, std::int32_t downloaded) {
   if (total <= 0 || downloaded < 0 || downloaded > total) return std::to_string(downloaded) + " bytes";
   const int filled = static_cast<int>(static_cast<std::int64_t>(downloaded) * kBarWidth / total);
   const int percent = static_cast<int>(static_cast<std::int64_t>(downloaded) * 100 / total);
-  return "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '-') + "] " +
-         std::to_string(percent) + "% " + std::to_string(downloaded) + "/" + std::to_string(total) + " bytes";
+  // Appended piece by piece: the chain of + draws a false -Wrestrict warning from GCC 12 at -O3.
+  std::string text = "[";
+  text.append(filled, '#').append(kBarWidth - filled, '-').append("] ");
+  text.append(std::to_string(percent)).append("% ").append(std::to_string(downloaded));
+  text.append("/").append(std::to_string(total)).append(" bytes");
+  return text;
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ class Output {
 
   // An event line; dropped when quiet.
   void Event(const std::string& line);
+  // Whether event lines are printed, so that a line that would be dropped need not be made.
+  bool ShowsEvents() const { return !quiet_; }
   // A summary line; always printed.
   void Summary(const std::string& line);
   // Redraws the bar for a transfer at Downloaded of Total bytes (Total unknown when not above 0).

@@ -2,10 +2,13 @@
 
 #include <optional>
 
+#include "update_engine/text/text_lines.h"
 #include "update_engine/text/utf.h"
 
 namespace wu {
 namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // Characters of the bytes 0x80 to 0x9F; every other byte is the character of the same value.
 constexpr char16_t kWindows1252High[32] = {
@@ -31,6 +34,18 @@ Text DecodePageText(std::string_view bytes) {
   if (!text) return DecodeWindows1252(bytes);
   if (!text->empty() && text->front() == u'\xFEFF') text->erase(0, 1);
   return std::move(*text);
+}
+
+TextLines PageLines(std::string_view bytes) {
+  // The whole body decides the code page, also the bytes after a NUL that no line shows.
+  const bool utf8 = IsUtf8(bytes);
+  if (utf8 && bytes.starts_with(kUtf8ByteOrderMark)) bytes.remove_prefix(kUtf8ByteOrderMark.size());
+  TextLines lines;
+  ForEachLine(bytes, [&](std::string_view line) {
+    // Lines end at ASCII bytes, so a line of valid UTF-8 text is valid UTF-8 by itself.
+    lines.push_back(utf8 ? *DecodeUtf8(line) : DecodeWindows1252(line));
+  });
+  return lines;
 }
 
 }  // namespace wu

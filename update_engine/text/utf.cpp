@@ -1,6 +1,7 @@
 #include "update_engine/text/utf.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace wu {
 namespace {
@@ -25,14 +26,33 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-void AppendUtf16(Text& out, char32_t cp) {
+// Writes the one or two UTF-16 code units of cp to out; returns how many.
+std::size_t PutUtf16(char16_t* out, char32_t cp) {
   if (cp < 0x10000) {
-    out.push_back(static_cast<char16_t>(cp));
-  } else {
-    cp -= 0x10000;
-    out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    out[0] = static_cast<char16_t>(cp);
+    return 1;
   }
+  cp -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (cp >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+  return 2;
+}
+
+void AppendUtf16(Text& out, char32_t cp) {
+  char16_t units[2];
+  out.append(units, PutUtf16(units, cp));
+}
+
+// End of the run of ASCII bytes that starts at i, taken eight bytes at a time while it lasts:
+// pages are mostly ASCII, and this keeps reading a large one cheap.
+std::size_t AsciiRunEnd(std::string_view bytes, std::size_t i) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  for (std::uint64_t word = 0; i + sizeof word <= bytes.size(); i += sizeof word) {
+    std::memcpy(&word, bytes.data() + i, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (i < bytes.size() && static_cast<std::uint8_t>(bytes[i]) < 0x80) ++i;
+  return i;
 }
 
 // Decodes one UTF-8 sequence at bytes[i]; returns its length, or 0 when it is invalid.
@@ -82,16 +102,33 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t i = AsciiRunEnd(bytes, 0); i < bytes.size(); i = AsciiRunEnd(bytes, i)) {
+    char32_t cp = 0;
+    const std::size_t length = DecodeOne(bytes, i, cp);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::optional<Text> DecodeUtf8(std::string_view bytes) {
-  Text out;
-  out.reserve(bytes.size());
+  // No sequence gives more code units than it has bytes.
+  Text out(bytes.size(), u'\0');
+  char16_t* const begin = out.data();
+  char16_t* next = begin;
   for (std::size_t i = 0; i < bytes.size();) {
+    for (const std::size_t ascii_end = AsciiRunEnd(bytes, i); i < ascii_end; ++i) {
+      *next++ = static_cast<char16_t>(bytes[i]);
+    }
+    if (i == bytes.size()) break;
     char32_t cp = 0;
     const std::size_t length = DecodeOne(bytes, i, cp);
     if (length == 0) return std::nullopt;
-    AppendUtf16(out, cp);
+    next += PutUtf16(next, cp);
     i += length;
   }
+  out.resize(static_cast<std::size_t>(next - begin));
   return out;
 }
 

@@ -1,4 +1,5 @@
 // One transfer of an address into a file or into the information lines.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -7,7 +8,6 @@
 #include "update_engine/platform/file_system.h"
 #include "update_engine/platform/http_client.h"
 #include "update_engine/text/page_text.h"
-#include "update_engine/text/text_lines.h"
 #include "update_engine/transfer/content_length.h"
 #include "update_engine/transfer/internet_handles.h"
 
@@ -54,6 +54,9 @@ void TwuWebUpdate::HTTPDownload(const Text& URL, const Text& UserName, const Tex
         const auto size = transfer::ConvertContentLength(length_text->data());
         if (!size) throw BadContentLength();
         FFileSize = *size;
+        // Room for the announced page at once: growing by doubling would copy it over and over.
+        if (!ToFile && *size > 0)
+          page.reserve(std::min<std::size_t>(static_cast<std::size_t>(*size), kPageLimit));
       }
       FDownloadedSize = 0;
       std::unique_ptr<platform::OutputFile> file;
@@ -79,7 +82,7 @@ void TwuWebUpdate::HTTPDownload(const Text& URL, const Text& UserName, const Tex
     handles.CloseHandles();
     if (!FDownloadResult) return DoDownloadError();
     if (!ToFile) {
-      TextLines lines = SplitLines(DecodePageText(page));
+      TextLines lines = PageLines(page);
       FInfo.swap(lines);
     }
   } catch (...) {
