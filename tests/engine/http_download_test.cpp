@@ -50,23 +50,26 @@ TEST_F(HttpDownload, OnlyTheLow16BitsOfHTTPPortCount) {
   EXPECT_EQ(TargetContents(), "abc");
 }
 
-TEST_F(HttpDownload, ContentLengthFormsThatConvertAndTheFirstOfTwoHeaders) {
+TEST_F(HttpDownload, ContentLengthFormsThatConvertAndRepeatedHeaders) {
   struct Case {
     Response response;
     bool result;
+    int errors;
   };
   const std::string body = PatternBytes(3000);
   const Case cases[] = {
-      {Response::Ok(body).ContentLength("$BB8"), true},
-      {Response::Ok(body).ContentLength("0x0bb8"), true},
-      {Response::Ok(body).ContentLength("X0BB8"), true},
-      {Response::Ok(body).ContentLength("+3000"), true},
-      {Response::Ok(body).ContentLength("   3000"), true},
-      {Response::Ok(body).ContentLength("003000"), true},
-      {Response::Ok(body).ContentLength("-1"), false},
-      {Response::Ok(body).ContentLength("3000").Header("Content-Length: 5"), true},
-      {Response::Ok(body).ContentLength("5").Header("Content-Length: 3000"), false},
-      {Response::Ok(body).WithoutContentLength().Header("content-LENGTH: 3000"), true},
+      {Response::Ok(body).ContentLength("$BB8"), true, 0},
+      {Response::Ok(body).ContentLength("0x0bb8"), true, 0},
+      {Response::Ok(body).ContentLength("X0BB8"), true, 0},
+      {Response::Ok(body).ContentLength("+3000"), true, 0},
+      {Response::Ok(body).ContentLength("   3000"), true, 0},
+      {Response::Ok(body).ContentLength("003000"), true, 0},
+      {Response::Ok(body).ContentLength("-1"), false, 1},
+      // Repeated headers count only when they agree; otherwise the length does not convert.
+      {Response::Ok(body).ContentLength("3000").Header("Content-Length: 3000"), true, 0},
+      {Response::Ok(body).ContentLength("3000").Header("Content-Length: 5"), false, 0},
+      {Response::Ok(body).ContentLength("5").Header("Content-Length: 3000"), false, 0},
+      {Response::Ok(body).WithoutContentLength().Header("content-LENGTH: 3000"), true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.response.length_text);
@@ -75,7 +78,7 @@ TEST_F(HttpDownload, ContentLengthFormsThatConvertAndTheFirstOfTwoHeaders) {
     events.Attach(component);
     Download("/file.exe");
     EXPECT_EQ(component.DownloadResult(), c.result);
-    EXPECT_EQ(events.errors, c.result ? 0 : 1);
+    EXPECT_EQ(events.errors, c.errors);
   }
 }
 

@@ -270,7 +270,8 @@ std::string PatternBytes(std::uint64_t Size) {
   return bytes;
 }
 
-TestHttpServer::TestHttpServer() : default_(Response::Status("HTTP/1.0 404 Not Found", "no such path\n")) {
+TestHttpServer::TestHttpServer() {
+  SetDefault(Response::Status("HTTP/1.0 404 Not Found", "no such path\n"));
   if (::pipe2(wake_fds_, O_CLOEXEC) != 0) ThrowErrno("pipe2");
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) ThrowErrno("socket");
@@ -314,8 +315,12 @@ void TestHttpServer::Route(const std::string& Target, Responder Make) {
 }
 
 void TestHttpServer::SetDefault(Response R) {
+  SetDefault([R = std::move(R)](const RecordedRequest&) { return R; });
+}
+
+void TestHttpServer::SetDefault(Responder Make) {
   std::lock_guard lock(mutex_);
-  default_ = std::move(R);
+  default_ = std::move(Make);
 }
 
 std::vector<RecordedRequest> TestHttpServer::requests() const {
@@ -343,8 +348,7 @@ Response TestHttpServer::Lookup(const RecordedRequest& request) const {
   {
     std::lock_guard lock(mutex_);
     const auto found = routes_.find(request.target);
-    if (found == routes_.end()) return default_;
-    make = found->second;
+    make = found == routes_.end() ? default_ : found->second;
   }
   return make(request);
 }

@@ -131,6 +131,9 @@ class TestHttpServer {
   void Route(const std::string& Target, Responder Make);
   // Answers every other request; "HTTP/1.0 404 Not Found" with a short body until set.
   void SetDefault(Response R);
+  // Answers every other request with what Make makes of it (for instance a page that names
+  // another address each time).
+  void SetDefault(Responder Make);
 
   // Request heads received so far, in order of arrival.
   std::vector<RecordedRequest> requests() const;
@@ -153,7 +156,7 @@ class TestHttpServer {
   mutable std::mutex mutex_;
   mutable std::condition_variable idle_;
   std::map<std::string, Responder> routes_;
-  Response default_;
+  Responder default_;
   std::vector<RecordedRequest> requests_;
   std::size_t connections_ = 0;
   std::size_t open_connections_ = 0;

@@ -225,8 +225,15 @@ void CurlRequest::TakeHeader(std::string_view line) {
   } else if (TrimBlanks(line).empty()) {
     content_length_ = pending_length_;
     headers_done_ = true;
-  } else if (!pending_length_ && StartsWithNoCase(line, kContentLength)) {
-    pending_length_.emplace(TrimBlanks(line.substr(kContentLength.size())));
+  } else if (StartsWithNoCase(line, kContentLength)) {
+    // Two lengths that disagree must not be settled by picking one: the server and anything
+    // between it and us may have picked the other.
+    const std::string_view value = TrimBlanks(line.substr(kContentLength.size()));
+    if (!pending_length_) {
+      pending_length_.emplace(value);
+    } else if (*pending_length_ != value) {
+      pending_length_->append(", ").append(value);
+    }
   }
 }
 

@@ -41,8 +41,9 @@ class CurlRequest : public HttpRequest {
   // Starts the request and waits until the body begins or the transfer has ended. False when
   // no response headers arrived.
   bool Send();
-  // The first Content-Length header of the final response, as sent; none when missing or when
-  // the response head never ended.
+  // The Content-Length of the final response, as sent; none when missing or when the response
+  // head never ended. Repeated headers that disagree give their values joined by ", ", as HTTP
+  // joins repeated fields, which is no number: the body's length is then unknown.
   const std::optional<std::string>& ContentLength() const { return content_length_; }
   // Up to Count body bytes into Out; Got = 0 at the end of the body. False when the body ended
   // through an error (dropped connection, stall, never sent).
